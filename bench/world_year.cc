@@ -188,13 +188,18 @@ void populated_world_year(benchmark::State &state)
 	const double cpu = run.cpu, wall = run.wall;
 	const double years = (double)state.iterations();
 	state.counters["cpu_s_per_year"] = cpu / years;
+	// The year of this world before trees and animals were map objects took
+	// 0.20 s of CPU on the machine the goal was set on; the goal is 0.3 s.
+	constexpr double reference = 0.20;
+	constexpr double goal = 0.3;
+	state.counters["ratio_to_reference"] = cpu / years / reference;
 	// The world's digest and the bytes of its binary savegame at the end:
 	// a change that only saves time leaves both as they were.
 	const uint64 digest = network_test_hooks_t::world_digest(world);
 	const uint64 save_hash = savegame_hash(world);
-	char label[240];
-	snprintf(label, sizeof(label), "%.1f ms CPU per game year; wall %.3f s; %u cities, %lld citizens, %u factories at the start; digest %016llx, savegame %016llx",
-		cpu / years * 1000.0, wall / years, (unsigned)cities, (long long)citizens, (unsigned)factories,
+	char label[320];
+	snprintf(label, sizeof(label), "%.1f ms CPU per game year, %.2fx the reference of %.2f s (goal <= %.1f s); wall %.3f s; %u cities, %lld citizens, %u factories at the start; digest %016llx, savegame %016llx",
+		cpu / years * 1000.0, cpu / years / reference, reference, goal, wall / years, (unsigned)cities, (long long)citizens, (unsigned)factories,
 		(unsigned long long)digest, (unsigned long long)save_hash);
 	state.SetLabel(label);
 	delete world;
