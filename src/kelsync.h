@@ -25,6 +25,15 @@ public:
 
 	virtual ~sync_steppable() {}
 
+	// Called by the frame list for an idler it woke, in the same pass and
+	// before any object of that pass is stepped, so that the misses of the
+	// steps to come overlap one another instead of stalling each step in
+	// turn. It may only read the object's own fields and issue prefetches
+	// of addresses its coming step will read: it must not change anything,
+	// draw, or read what another object's step may change or free, and an
+	// address it fetches may lie anywhere, off the map too.
+	virtual void fetch_ahead() const {}
+
 	// Set by sync_step: the object is stepped again once its frame list's
 	// clock has advanced by this many ticks (0: every frame; UINT32_MAX:
 	// never, until it is added anew). The list skips it meanwhile without

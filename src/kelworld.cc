@@ -230,7 +230,7 @@ bool karte_t::sync_list_t::is_contained(sync_steppable *obj) const
 
 
 // Inline in the pass, which keeps the same registers.
-__attribute__((always_inline)) inline void karte_t::sync_list_t::wake_due_idlers(uint64 now)
+__attribute__((always_inline)) inline uint32 karte_t::sync_list_t::wake_due_idlers(uint64 now, sync_steppable **woken_objs)
 {
 	// They wait in the buckets from the last pass's grain to this one's.
 	const uint64 grains = (now >> GRAIN_BITS) - grain_looked_at;
@@ -239,6 +239,7 @@ __attribute__((always_inline)) inline void karte_t::sync_list_t::wake_due_idlers
 	bucket_t *const wheel_end = wheel + (1u << WHEEL_BITS);
 	group_t *const base = groups.data();
 	uint32 woken = 0;
+	uint32 noted = 0;
 	do {
 		const uint32 had = bucket->count;
 		if(had != 0) {
@@ -264,6 +265,9 @@ __attribute__((always_inline)) inline void karte_t::sync_list_t::wake_due_idlers
 				// while it slept, so its line is fetched now and the misses
 				// of the woken overlap the rest of the scan.
 				__builtin_prefetch(g.obj[k]);
+				if(noted < FETCH_AHEAD_MAX) {
+					woken_objs[noted++] = g.obj[k];
+				}
 				// Its step this pass gets at most 2^32 - 1 ticks.
 				if(now - g.last_step[k] > UINT32_MAX) {
 					g.last_step[k] = now - UINT32_MAX;
@@ -278,6 +282,7 @@ __attribute__((always_inline)) inline void karte_t::sync_list_t::wake_due_idlers
 		}
 	} while(--buckets);
 	waiting -= woken;
+	return noted;
 }
 
 
@@ -330,7 +335,14 @@ void karte_t::sync_list_t::step_entries(uint32 delta_t)
 	clock += delta_t;
 	const uint64 now = clock;
 	if(waiting) {
-		wake_due_idlers(now);
+		sync_steppable *woken[FETCH_AHEAD_MAX];
+		const uint32 noted = wake_due_idlers(now, woken);
+		// Every woken object is alive until its own step, and none is
+		// stepped yet: each fetches what its step will read, so that the
+		// misses of the frame's steps are on the way together.
+		for(uint32 n = 0; n < noted; n++) {
+			woken[n]->fetch_ahead();
+		}
 	}
 	grain_looked_at = now >> GRAIN_BITS;
 	if(restored_due) {

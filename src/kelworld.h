@@ -197,7 +197,11 @@ public:
 		// wheel's due idlers, an idler going to wait or stand, an object
 		// leaving.
 		void step_entries(uint32 delta_t);
-		void wake_due_idlers(uint64 now);
+		// Returns how many of the woken it names in woken_objs (the first
+		// FETCH_AHEAD_MAX, in the order it woke them).
+		uint32 wake_due_idlers(uint64 now, sync_steppable **woken_objs);
+		// The woken of a pass whose fetch_ahead is called before the steps.
+		enum : uint32 { FETCH_AHEAD_MAX = 64 };
 		// They take the group's due slots not yet looked at, the lowest being
 		// the one just stepped; leave returns them as they are afterwards.
 		void park(group_t &g, uint64 pending, uint32 idle);
