@@ -514,6 +514,18 @@ protected:
 		way_builder_t::reset();
 	}
 
+	// The grounds and the road the load tests build with, and the table
+	// switched on: the road's kind, null (with a failure) when it is missing.
+	const way_desc_t *ready_road_and_table()
+	{
+		load_required_grounds();
+		load_required_road();
+		season_squares_t::the_table().set_enabled(true);
+		const way_desc_t *road = way_builder_t::get_desc("Lane");
+		EXPECT_NE(road, nullptr);
+		return road;
+	}
+
 	uint8 saved_step = 16;
 	settings_t saved_defaults;
 	plainstring saved_pak;
@@ -1415,12 +1427,9 @@ TEST_F(SeasonSquares, ALoadedBlockIsDueWithItsEarliestSquareAndKeepsNothingOfThe
 	// lies. Each block of the second map has its earliest tree on another
 	// of its 32 places, squares walked for a tree sowing now beside it, and
 	// ends with blocks of bare squares and of squares walked only.
-	load_required_grounds();
-	load_required_road();
-	const way_desc_t *road = way_builder_t::get_desc("Lane");
+	const way_desc_t *road = ready_road_and_table();
 	ASSERT_NE(road, nullptr);
 	season_squares_t &table = season_squares_t::the_table();
-	table.set_enabled(true);
 	constexpr sint16 width = 64, height = 18;
 	constexpr uint32 blocks = (uint32)width * height / season_squares_t::block_size;
 	temp_dir_t dir;
@@ -1545,12 +1554,9 @@ TEST_F(SeasonSquares, LoadsOfMapsOfOtherSizesLearnWhatALearningFromNothingFinds)
 	// few columns, and a load that fails while its squares are read (after
 	// the buffers were readied, before the learning). Each loaded table is
 	// the one a learning from nothing known gives, field by field.
-	load_required_grounds();
-	load_required_road();
-	const way_desc_t *road = way_builder_t::get_desc("Lane");
+	const way_desc_t *road = ready_road_and_table();
 	ASSERT_NE(road, nullptr);
 	season_squares_t &table = season_squares_t::the_table();
-	table.set_enabled(true);
 	temp_dir_t dir;
 	struct map_t
 	{
