@@ -28,11 +28,16 @@ public:
 	// Called by the frame list for an idler it woke, in the same pass and
 	// before any object of that pass is stepped, so that the misses of the
 	// steps to come overlap one another instead of stalling each step in
-	// turn. It may only read the object's own fields and issue prefetches
-	// of addresses its coming step will read: it must not change anything,
-	// draw, or read what another object's step may change or free, and an
-	// address it fetches may lie anywhere, off the map too.
-	virtual void fetch_ahead() const {}
+	// turn. The list asks every woken object for round 1 and then every one
+	// for round 0. In round 1 it may only read the object's own fields; in
+	// round 0 also what those lead to (the squares of the map fetched in
+	// round 1, and what they point to). Each round issues prefetches of
+	// addresses the coming step will read, so a round reads what the round
+	// before fetched. It must not change anything, draw, or keep what it
+	// read: nothing of the pass has run, so everything it reads is alive and
+	// as the step will first find it. An address it fetches may lie
+	// anywhere, off the map too.
+	virtual void fetch_ahead(uint32 round) const { (void)round; }
 
 	// Set by sync_step: the object is stepped again once its frame list's
 	// clock has advanced by this many ticks (0: every frame; UINT32_MAX:

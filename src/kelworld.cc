@@ -338,10 +338,14 @@ void karte_t::sync_list_t::step_entries(uint32 delta_t)
 		sync_steppable *woken[FETCH_AHEAD_MAX];
 		const uint32 noted = wake_due_idlers(now, woken);
 		// Every woken object is alive until its own step, and none is
-		// stepped yet: each fetches what its step will read, so that the
-		// misses of the frame's steps are on the way together.
+		// stepped yet: each fetches what its step will read, a link of the
+		// step's chains of reads a round, so that the misses of all the
+		// frame's steps are on the way together.
 		for(uint32 n = 0; n < noted; n++) {
-			woken[n]->fetch_ahead();
+			woken[n]->fetch_ahead(1);
+		}
+		for(uint32 n = 0; n < noted; n++) {
+			woken[n]->fetch_ahead(0);
 		}
 	}
 	grain_looked_at = now >> GRAIN_BITS;

@@ -9,10 +9,11 @@
 
 namespace {
 
-// One event of a pass: an object asked to fetch ahead, or stepped.
+// One event of a pass: an object asked for a round of its fetches ahead,
+// or stepped (round -1).
 struct event_t
 {
-	bool fetch;
+	int round;
 	int id;
 };
 
@@ -36,13 +37,13 @@ struct planned_idler_t : sync_steppable
 	}
 	sync_result sync_step(uint32) override
 	{
-		log->push_back({ false, id });
+		log->push_back({ -1, id });
 		const step_t s = calls < plan.size() ? plan[calls] : step_t{ SYNC_OK, UINT32_MAX };
 		calls++;
 		sync_idle_ticks = s.idle;
 		return s.result;
 	}
-	void fetch_ahead() const override { log->push_back({ true, id }); }
+	void fetch_ahead(uint32 round) const override { log->push_back({ (int)round, id }); }
 
 	int id;
 	std::vector<event_t> *log;
@@ -54,9 +55,10 @@ struct planned_idler_t : sync_steppable
 } // namespace
 
 
-// Only the idlers a pass wakes are asked to fetch, each once and before any
-// object of the pass is stepped, so none is asked after an earlier step of
-// its pass (here: one the pass deletes) could have changed or freed it.
+// Only the idlers a pass wakes are asked to fetch, each once a round, all
+// of them for round 1 before any for round 0, and before any object of the
+// pass is stepped, so none is asked after an earlier step of its pass
+// (here: one the pass deletes) could have changed or freed it.
 // Objects stepping every frame, idlers still asleep and objects standing
 // for good are not asked.
 TEST(SyncList, TheIdlersAPassWakesFetchAheadBeforeAnyOfItsSteps)
@@ -93,18 +95,23 @@ TEST(SyncList, TheIdlersAPassWakesFetchAheadBeforeAnyOfItsSteps)
 		SCOPED_TRACE(testing::Message() << "pass " << p);
 		log.clear();
 		list.sync_step(40);
-		std::vector<int> fetched, stepped;
+		std::vector<int> fetched, fetched_last, stepped;
 		bool stepping = false;
+		bool last_round = false;
 		for(const event_t &e : log) {
-			if(e.fetch) {
+			if(e.round >= 0) {
 				EXPECT_FALSE(stepping) << "object " << e.id << " fetched after a step of its pass";
-				fetched.push_back(e.id);
+				EXPECT_TRUE(e.round == 0 || !last_round) << "object " << e.id << " asked for round 1 after round 0";
+				last_round = last_round || e.round == 0;
+				(e.round == 0 ? fetched_last : fetched).push_back(e.id);
 			}
 			else {
 				stepping = true;
 				stepped.push_back(e.id);
 			}
 		}
+		std::sort(fetched_last.begin(), fetched_last.end());
+		EXPECT_EQ(fetched_last, passes[p].fetched);
 		std::sort(fetched.begin(), fetched.end());
 		EXPECT_EQ(fetched, passes[p].fetched);
 		EXPECT_EQ(stepped, passes[p].stepped);

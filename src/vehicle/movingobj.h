@@ -72,7 +72,7 @@ public:
 	const koord3d &get_pos_after_next() const { return pos_after_next; }
 
 	sync_result sync_step(uint32 delta_t) override;
-	void fetch_ahead() const override;
+	void fetch_ahead(uint32 round) const override;
 	// The step within the tile now, with the ticks idled since the last
 	// step.
 	uint8 get_shown_step() const override;

@@ -5,42 +5,92 @@
 
 #include "movingobj.h"
 
+#include "../boden/grund.h"
 #include "../kelplan.h"
 #include "../kelworld.h"
 #include "../dataobj/koord.h"
+#include "../dataobj/objlist.h"
 #include "../dataobj/ribi.h"
 
-// A woken animal's step hops: it reads the square of its next tile and the
-// ground there, the squares it tests for the tile after, and the square it
-// leaves. Only the animal's own fields are read here; the squares are
-// fetched by address, never read, and their addresses are worked out
-// without a bounds check: off the map they are only addresses.
-void movingobj_t::fetch_ahead() const
+namespace {
+
+void prefetch_at(uintptr_t at)
+{
+	__builtin_prefetch(reinterpret_cast<const void *>(at));
+}
+
+
+// What the joining of a ground's list reads first: its slots and their
+// priorities, or the single object.
+void prefetch_list_of(const grund_t *gr)
+{
+	if(!gr) {
+		return;
+	}
+	const objlist_t &list = gr->obj_liste();
+	if(list.get_capacity() > 1) {
+		__builtin_prefetch(list.objects());
+		__builtin_prefetch(list.priorities());
+	}
+	else {
+		__builtin_prefetch(list.bei(0));
+	}
+}
+
+}
+
+
+// A woken animal's step hops: it reads the square of its next tile, the
+// ground there and the list it joins, the squares it tests for the tile
+// after and their grounds, and the square it leaves with its ground. In
+// round 1 only the animal's own fields are read, and the squares are
+// fetched by address, worked out without a bounds check: off the map they
+// are only addresses. In round 0 the squares are read (inside the map) and
+// the grounds they lead to fetched; the ground it hops onto was fetched in
+// round 1 as the one its last choice saw there, so its list is fetched too.
+void movingobj_t::fetch_ahead(uint32 round) const
 {
 	const karte_t *world = karte_t::world;
 	if(!world) {
 		return;
 	}
-	const uintptr_t plan = reinterpret_cast<uintptr_t>(world->access_nocheck(koord(0, 0)));
-	const intptr_t square = (intptr_t)sizeof(planquadrat_t);
-	const intptr_t row = (intptr_t)world->get_size().x * square;
-	const intptr_t next_at = (intptr_t)next_pos.x * square + (intptr_t)next_pos.y * row;
-	const uintptr_t next_sq = plan + (uintptr_t)next_at;
-	__builtin_prefetch(reinterpret_cast<const void *>(next_sq));
-	__builtin_prefetch(next_ground_seen);
-	__builtin_prefetch(reinterpret_cast<const void *>(plan + (uintptr_t)((intptr_t)pos.x * square + (intptr_t)pos.y * row)));
-	intptr_t ahead;
-	if(tiles_before_turn != 0) {
-		// Straight on, counted from the current position after a turn.
-		const koord step = koord::from_ribi[heading & ribi_t::all];
-		const koord3d &from = ribi_t::is_single(heading) ? next_pos : pos;
-		ahead = ((intptr_t)from.x + step.x) * square + ((intptr_t)from.y + step.y) * row - next_at;
+	const bool turns = tiles_before_turn == 0;
+	// Straight on, counted from the current position after a turn.
+	const koord step = koord::from_ribi[heading & ribi_t::all];
+	const koord ahead = (ribi_t::is_single(heading) ? next_pos.get_2d() : pos.get_2d()) + step;
+	if(round != 0) {
+		const uintptr_t plan = reinterpret_cast<uintptr_t>(world->access_nocheck(koord(0, 0)));
+		const intptr_t square = (intptr_t)sizeof(planquadrat_t);
+		const intptr_t row = (intptr_t)world->get_size().x * square;
+		const uintptr_t next_sq = plan + (uintptr_t)((intptr_t)next_pos.x * square + (intptr_t)next_pos.y * row);
+		prefetch_at(next_sq);
+		__builtin_prefetch(next_ground_seen);
+		prefetch_at(plan + (uintptr_t)((intptr_t)pos.x * square + (intptr_t)pos.y * row));
+		if(turns) {
+			// A turn tests the four neighbours; east and west lie beside
+			// the square.
+			prefetch_at(next_sq - (uintptr_t)row);
+			prefetch_at(next_sq + (uintptr_t)row);
+		}
+		else {
+			prefetch_at(plan + (uintptr_t)((intptr_t)ahead.x * square + (intptr_t)ahead.y * row));
+		}
+		return;
 	}
-	else {
-		// A turn tests the four neighbours; east and west lie beside the
-		// square.
-		__builtin_prefetch(reinterpret_cast<const void *>(next_sq - (uintptr_t)row));
-		ahead = row;
+	if(const planquadrat_t *next_sq = world->access(next_pos.get_2d())) {
+		prefetch_list_of(next_sq->get_boden_in_hoehe(next_pos.z));
 	}
-	__builtin_prefetch(reinterpret_cast<const void *>(next_sq + (uintptr_t)ahead));
+	if(const planquadrat_t *here = world->access(pos.get_2d())) {
+		__builtin_prefetch(here->get_kartenboden());
+	}
+	if(turns) {
+		for(uint32 i = 0; i < 4; i++) {
+			if(const planquadrat_t *sq = world->access(next_pos.get_2d() + koord::nsew[i])) {
+				__builtin_prefetch(sq->get_kartenboden());
+			}
+		}
+	}
+	else if(const planquadrat_t *sq = world->access(ahead)) {
+		__builtin_prefetch(sq->get_kartenboden());
+	}
 }
