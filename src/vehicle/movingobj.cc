@@ -183,6 +183,16 @@ inline void prefetch_beside(const planquadrat_t *sq, sint32 bytes)
 }
 
 
+// What joining gr's list reads first: the priorities of a list of several
+// slots, or its single object. Read from the ground's own fields, which a
+// tile's choice has in hand.
+inline const void *joined_list_line(const grund_t *gr)
+{
+	const objlist_t &list = gr->obj_liste();
+	return list.get_capacity() > 1 ? static_cast<const void *>(list.priorities()) : static_cast<const void *>(list.bei(0));
+}
+
+
 // What a kind asks of a tile, read from the kind once per tile choice.
 struct walk_rule_t
 {
@@ -293,7 +303,7 @@ void movingobj_t::operator delete(void *p, size_t size)
 
 movingobj_t::movingobj_t(koord3d pos_, const groundobj_desc_t *desc) :
 	vehicle_base_t(pos_), settled_at(list_clock()), settled_ticks(0), pending_distance(0), tiles_before_turn(0), movingobj_id(desc ? (uint8)desc->get_index() : 0),
-	pos_after_next(0, 0, 0), next_ground_seen(nullptr)
+	pos_after_next(0, 0, 0), next_ground_seen(nullptr), next_list_seen(nullptr), here_list_seen(nullptr)
 {
 	// A new animal faces west; its next tile is its own, so it turns at once.
 	face(koord3d(0, 0, 0), koord3d(-1, 0, 0));
@@ -307,7 +317,7 @@ movingobj_t::movingobj_t(koord3d pos_, const groundobj_desc_t *desc) :
 
 movingobj_t::movingobj_t(loadsave_t *file) :
 	vehicle_base_t(), settled_at(list_clock()), settled_ticks(0), pending_distance(0), tiles_before_turn(0), movingobj_id(0), pos_after_next(0, 0, 0),
-	next_ground_seen(nullptr)
+	next_ground_seen(nullptr), next_list_seen(nullptr), here_list_seen(nullptr)
 {
 	rdwr(file);
 	season_animal_came(this);
@@ -485,6 +495,7 @@ __attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead(con
 		if(ahead) {
 			pos_after_next = ahead->get_pos();
 			next_ground_seen = ahead;
+			next_list_seen = joined_list_line(ahead);
 			tiles_before_turn--;
 			chosen = true;
 			chosen_sq = ahead_sq;
@@ -543,6 +554,7 @@ __attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead(con
 		const grund_t *chosen_gr = n > 0 ? candidates[pick] : nullptr;
 		pos_after_next = chosen_gr ? chosen_gr->get_pos() : pos;
 		next_ground_seen = chosen_gr;
+		next_list_seen = chosen_gr ? joined_list_line(chosen_gr) : nullptr;
 		chosen_sq = n > 0 ? candidate_squares[pick] : nullptr;
 	}
 	if(chosen_sq) {
@@ -601,6 +613,7 @@ __attribute__((always_inline)) inline void movingobj_t::hop_onto(grund_t *gr, co
 	else {
 		vehicle_base_t::enter_tile(gr);
 	}
+	here_list_seen = gr ? gr->obj_liste().objects() : nullptr;
 	next_pos = pos_after_next;
 }
 

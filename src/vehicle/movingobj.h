@@ -139,6 +139,12 @@ private:
 	// up on the map as always, so a ground gone since leaves nothing wrong,
 	// and the address lets the ground's fetch start with its square's.
 	const void *next_ground_seen;
+	// Likewise only prefetched: where the list of that ground kept its
+	// priorities when the last hop chose it (what joining it reads first),
+	// and where the list of the ground the animal stands on kept its slots
+	// when the animal joined it (what leaving it reads).
+	const void *next_list_seen;
+	const void *here_list_seen;
 };
 
 #endif

@@ -9,7 +9,6 @@
 #include "../kelplan.h"
 #include "../kelworld.h"
 #include "../dataobj/koord.h"
-#include "../dataobj/objlist.h"
 #include "../dataobj/ribi.h"
 
 namespace {
@@ -19,35 +18,17 @@ void prefetch_at(uintptr_t at)
 	__builtin_prefetch(reinterpret_cast<const void *>(at));
 }
 
-
-// What the joining of a ground's list reads first: its slots and their
-// priorities, or the single object.
-void prefetch_list_of(const grund_t *gr)
-{
-	if(!gr) {
-		return;
-	}
-	const objlist_t &list = gr->obj_liste();
-	if(list.get_capacity() > 1) {
-		__builtin_prefetch(list.objects());
-		__builtin_prefetch(list.priorities());
-	}
-	else {
-		__builtin_prefetch(list.bei(0));
-	}
-}
-
 }
 
 
 // A woken animal's step hops: it reads the square of its next tile, the
 // ground there and the list it joins, the squares it tests for the tile
-// after and their grounds, and the square it leaves with its ground. In
-// round 1 only the animal's own fields are read, and the squares are
-// fetched by address, worked out without a bounds check: off the map they
-// are only addresses. In round 0 the squares are read (inside the map) and
-// the grounds they lead to fetched; the ground it hops onto was fetched in
-// round 1 as the one its last choice saw there, so its list is fetched too.
+// after and their grounds, and the square it leaves with its ground and
+// the list it leaves. In round 1 only the animal's own fields are read:
+// the squares are fetched by address, worked out without a bounds check
+// (off the map they are only addresses), and the ground and the two lists
+// by the addresses its last hops saw. In round 0 the squares are read
+// (inside the map) and the grounds they lead to fetched.
 void movingobj_t::fetch_ahead(uint32 round) const
 {
 	const karte_t *world = karte_t::world;
@@ -65,6 +46,8 @@ void movingobj_t::fetch_ahead(uint32 round) const
 		const uintptr_t next_sq = plan + (uintptr_t)((intptr_t)next_pos.x * square + (intptr_t)next_pos.y * row);
 		prefetch_at(next_sq);
 		__builtin_prefetch(next_ground_seen);
+		__builtin_prefetch(next_list_seen);
+		__builtin_prefetch(here_list_seen);
 		prefetch_at(plan + (uintptr_t)((intptr_t)pos.x * square + (intptr_t)pos.y * row));
 		if(turns) {
 			// A turn tests the four neighbours; east and west lie beside
@@ -76,9 +59,6 @@ void movingobj_t::fetch_ahead(uint32 round) const
 			prefetch_at(plan + (uintptr_t)((intptr_t)ahead.x * square + (intptr_t)ahead.y * row));
 		}
 		return;
-	}
-	if(const planquadrat_t *next_sq = world->access(next_pos.get_2d())) {
-		prefetch_list_of(next_sq->get_boden_in_hoehe(next_pos.z));
 	}
 	if(const planquadrat_t *here = world->access(pos.get_2d())) {
 		__builtin_prefetch(here->get_kartenboden());
