@@ -486,11 +486,7 @@ __attribute__((always_inline)) inline grund_t *movingobj_t::choose_way_ahead(con
 	// The square of the tile chosen, when there is one.
 	const planquadrat_t *chosen_sq = nullptr;
 	if(tiles_before_turn != 0) {
-		// After a turn the direction is diagonal: straight on is then
-		// counted from the current position.
-		const koord step = koord::from_ribi[heading & ribi_t::all];
-		const koord base = ribi_t::is_single(heading) ? next : pos.get_2d();
-		const planquadrat_t *ahead_sq = may_walk ? world->access(base + step) : nullptr;
+		const planquadrat_t *ahead_sq = may_walk ? world->access(straight_on()) : nullptr;
 		const grund_t *ahead = ahead_sq ? walkable_surface(walk_rule_t(desc), ahead_sq) : nullptr;
 		if(ahead) {
 			pos_after_next = ahead->get_pos();

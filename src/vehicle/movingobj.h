@@ -9,6 +9,8 @@
 #include "../descriptor/desc_registry.h"
 #include "../kelsync.h"
 #include "../keltypes.h"
+#include "../dataobj/koord.h"
+#include "../dataobj/ribi.h"
 #include "../tpl/vector_tpl.h"
 #include "vehicle_base.h"
 
@@ -119,6 +121,14 @@ private:
 	// The ticks of the main frame list before the animal reaches its next
 	// tile (see sync_steppable::sync_idle_ticks).
 	uint32 ticks_to_next_tile(uint32 speed) const;
+	// The square straight on, one move of the direction beyond the next
+	// tile; after a turn the direction is diagonal, and straight on is
+	// then counted from the current position.
+	koord straight_on() const
+	{
+		const koord step = koord::from_ribi[heading & ribi_t::all];
+		return (ribi_t::is_single(heading) ? next_pos.get_2d() : pos.get_2d()) + step;
+	}
 
 	// The main frame list's clock up to which step_in_tile and
 	// pending_distance are worked out, and how many ticks of the current

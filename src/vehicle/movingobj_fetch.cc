@@ -36,9 +36,6 @@ void movingobj_t::fetch_ahead(uint32 round) const
 		return;
 	}
 	const bool turns = tiles_before_turn == 0;
-	// Straight on, counted from the current position after a turn.
-	const koord step = koord::from_ribi[heading & ribi_t::all];
-	const koord ahead = (ribi_t::is_single(heading) ? next_pos.get_2d() : pos.get_2d()) + step;
 	if(round != 0) {
 		const uintptr_t plan = reinterpret_cast<uintptr_t>(world->access_nocheck(koord(0, 0)));
 		const intptr_t square = (intptr_t)sizeof(planquadrat_t);
@@ -56,6 +53,7 @@ void movingobj_t::fetch_ahead(uint32 round) const
 			prefetch_at(next_sq + (uintptr_t)row);
 		}
 		else {
+			const koord ahead = straight_on();
 			prefetch_at(plan + (uintptr_t)((intptr_t)ahead.x * square + (intptr_t)ahead.y * row));
 		}
 		return;
@@ -70,7 +68,7 @@ void movingobj_t::fetch_ahead(uint32 round) const
 			}
 		}
 	}
-	else if(const planquadrat_t *sq = world->access(ahead)) {
+	else if(const planquadrat_t *sq = world->access(straight_on())) {
 		__builtin_prefetch(sq->get_kartenboden());
 	}
 }
